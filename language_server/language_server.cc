@@ -203,6 +203,8 @@ void LanguageServer::Dispatch(const std::string& method, const json* id,
       state_ = State::kShutDown;
     } else if (method == "initialize") {
       RespondError(*id, kInvalidRequest, "The server is initialized already");
+    } else if (AnswerDocumentRequest(method, *id, params)) {
+      // answered
     } else {
       RespondError(*id, kMethodNotFound, "Unknown method " + method);
     }
@@ -265,7 +267,17 @@ json LanguageServer::Initialize(const json& params) {
                 {"textDocumentSync",
                  {{"openClose", true},
                   {"change", kIncrementalSync},
-                  {"save", {{"includeText", false}}}}}}},
+                  {"save", {{"includeText", false}}}}},
+                {"hoverProvider", true},
+                {"definitionProvider", true},
+                {"documentLinkProvider", {{"resolveProvider", false}}},
+                {"documentSymbolProvider", true},
+                {"workspaceSymbolProvider", true},
+                {"completionProvider",
+                 {{"triggerCharacters", {" ", "+", "-", "=", ","}}}},
+                {"semanticTokensProvider",
+                 {{"legend", SemanticTokensLegend()}, {"full", true}}},
+                {"codeLensProvider", {{"resolveProvider", false}}}}},
               {"serverInfo",
                {{"name", "kivls"}, {"version", cli::kToolchainVersionText}}}};
 }
@@ -391,19 +403,24 @@ void LanguageServer::Check(OpenDocument& document) {
   // The last check's model is freed once the new diagnostics are out:
   // handing back a large spec's millions of blocks takes a good part of a
   // check, and the editor need not wait for it.
+  document.index.reset();
   if (document.check) retired_.push_back(std::move(document.check));
   document.check = std::make_unique<SpecCheck>(
       SourceName(document.uri, document.path), document.text.text(), openText,
       root_, searchPath_);
   const DocumentLookup lookup = [this](const std::string& path) {
-    const auto found = uriOfPath_.find(path);
-    if (found != uriOfPath_.end())
-      return DocumentView{found->second, &documents_.at(found->second).text};
-    return DocumentView{UriOfPath(path), DiskText(path)};
+    return ViewOfPath(path);
   };
   document.diagnostics = EditorDiagnostics(
       *document.check, DocumentView{document.uri, &document.text}, lookup,
       encoding_);
+}
+
+DocumentView LanguageServer::ViewOfPath(const std::string& path) {
+  const auto found = uriOfPath_.find(path);
+  if (found != uriOfPath_.end())
+    return DocumentView{found->second, &documents_.at(found->second).text};
+  return DocumentView{UriOfPath(path), DiskText(path)};
 }
 
 const TextDocument* LanguageServer::DiskText(const std::string& path) {

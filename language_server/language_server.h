@@ -20,6 +20,8 @@
 #include "generator/driver/source_stack.h"
 #include "language_server/base_protocol.h"
 #include "language_server/spec_check.h"
+#include "language_server/spec_index.h"
+#include "language_server/spec_requests.h"
 #include "language_server/text_document.h"
 
 namespace kivls {
@@ -62,6 +64,8 @@ class LanguageServer {
     TextDocument text;
     bool stale = true;  // to be checked
     std::unique_ptr<SpecCheck> check;
+    // What the requests ask of the check, made by the first that does.
+    std::unique_ptr<SpecIndex> index;
     // The diagnostics its last check gave each document, by URI.
     std::map<std::string, std::vector<nlohmann::json>> diagnostics;
   };
@@ -78,6 +82,20 @@ class LanguageServer {
   void DidChange(const nlohmann::json& params);
   void DidSave(const nlohmann::json& params);
   void DidClose(const nlohmann::json& params);
+
+  // The requests about documents (document_requests.cc); false for a
+  // method that is none of them.
+  bool AnswerDocumentRequest(const std::string& method,
+                             const nlohmann::json& id,
+                             const nlohmann::json& params);
+  RequestContext Context();
+  // The request's view of an open document, with the check that speaks for
+  // it: with preferIncluder, that of an open document whose complete check
+  // read it (whose numbers are the ones the build gives), else its own.
+  RequestDocument ViewFor(OpenDocument& document, bool preferIncluder);
+  SpecIndex* IndexOf(OpenDocument& document);
+  // The document at a normal absolute path: the open one, or the disk's.
+  DocumentView ViewOfPath(const std::string& path);
 
   OpenDocument* Find(const nlohmann::json& params);
   // Marks the documents whose last check asked for the path.

@@ -71,6 +71,30 @@ const kivg::Generator* SpecCheck::model() const {
   return complete_ ? &run_->generator() : nullptr;
 }
 
+const kivg::Generator* SpecCheck::NumberedModel() {
+  if (!complete_ || numberingFailed_) return nullptr;
+  if (!numbered_) {
+    try {
+      listed_ = kivg::NumberNames(run_->generator());
+    } catch (const std::string&) {
+      // The symbol range is used up: kivg would stop here too.
+      numberingFailed_ = true;
+      return nullptr;
+    }
+    numbered_ = true;
+  }
+  return &run_->generator();
+}
+
+const kivg::Generator* SpecCheck::reading() const {
+  return run_ ? &run_->generator() : nullptr;
+}
+
+void SpecCheck::Deleted(const kivg::SourceLocation& list, size_t position,
+                        const std::shared_ptr<kivg::SourceElement>& removed) {
+  deletions_.push_back({list, position, removed});
+}
+
 std::string SpecCheck::PathOf(const std::string& fileName) const {
   if (!run_) return {};
   // The main module's name is the checked document whatever else it names.
@@ -79,6 +103,28 @@ std::string SpecCheck::PathOf(const std::string& fileName) const {
   const auto found = sources.find(fileName);
   if (found == sources.end()) return {};
   return files_.Resolve(found->second.path);
+}
+
+std::string SpecCheck::FileNameOf(const std::string& path) const {
+  if (path.empty()) return mainFileName_;
+  if (!run_) return {};
+  for (const auto& [name, origin] : run_->sources()) {
+    if (files_.Resolve(origin.path) == path) return name;
+  }
+  return {};
+}
+
+std::string SpecCheck::PathIncludedAt(
+    const kivg::SourceLocation& location) const {
+  if (!run_) return {};
+  for (const auto& entry : run_->sources()) {
+    const kivg::SourceOrigin& origin = entry.second;
+    if (!origin.imported && origin.requestedAt.line == location.line &&
+        origin.requestedAt.column == location.column &&
+        origin.requestedAt.fileName == location.fileName)
+      return files_.Resolve(origin.path);
+  }
+  return {};
 }
 
 std::vector<IncludeStep> SpecCheck::ChainOf(

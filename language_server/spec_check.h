@@ -14,6 +14,7 @@
 #include "generator/driver/command_line.h"
 #include "generator/driver/run_sequence.h"
 #include "generator/model/diagnostic.h"
+#include "generator/model/name_numbering.h"
 #include "language_server/document_file_system.h"
 
 namespace kivls {
@@ -47,6 +48,13 @@ class SpecCheck : private kivg::DiagnosticSink {
   // The normal absolute path of a file that locations name; empty for the
   // checked document itself and for a name the check did not read.
   std::string PathOf(const std::string& fileName) const;
+  // The name the check's locations give the file at a normal absolute path
+  // (the checked document's own for the empty path); empty when the check
+  // read no such file.
+  std::string FileNameOf(const std::string& path) const;
+  // The normal absolute path of the file that the include at the location
+  // had the check read; empty when it read none there.
+  std::string PathIncludedAt(const kivg::SourceLocation& location) const;
   // The statements that led from the checked document to the file of a
   // location, the one in the checked document last; empty for a location in
   // the checked document.
@@ -59,9 +67,29 @@ class SpecCheck : private kivg::DiagnosticSink {
 
   // The completed model, or null when the check stopped at an error.
   const kivg::Generator* model() const;
+  // The completed model with its names numbered as kivg numbers them for
+  // its outputs, numbered on the first call; null when the check stopped
+  // at an error.
+  const kivg::Generator* NumberedModel();
+  // Which of the name table's entries the spec file lists; valid once
+  // NumberedModel gave a model.
+  const kivg::ListedNames& listedNames() const { return listed_; }
+  // The model as far as the check read it, complete or not; null when
+  // nothing was read.
+  const kivg::Generator* reading() const;
+
+  // What each name of a `del` removed, in the order the check read them.
+  struct Deletion {
+    kivg::SourceLocation list;  // of the list's first name
+    size_t position = 0;        // of the name in the list
+    std::shared_ptr<kivg::SourceElement> removed;
+  };
+  const std::vector<Deletion>& deletions() const { return deletions_; }
 
  private:
   void Report(const kivg::Diagnostic& diagnostic) override;
+  void Deleted(const kivg::SourceLocation& list, size_t position,
+               const std::shared_ptr<kivg::SourceElement>& removed) override;
 
   DocumentFileSystem files_;
   kivg::GeneratorOptions options_;
@@ -70,6 +98,10 @@ class SpecCheck : private kivg::DiagnosticSink {
   std::vector<kivg::Diagnostic> diagnostics_;
   std::unique_ptr<kivg::RunSequence> run_;
   bool complete_ = false;
+  bool numbered_ = false;
+  bool numberingFailed_ = false;
+  kivg::ListedNames listed_;
+  std::vector<Deletion> deletions_;
 };
 
 }  // namespace kivls

@@ -80,6 +80,9 @@ class RunSequence {
 
   // The model; complete after a read that ended in kWritten.
   const Generator& generator() const { return generator_; }
+  // For the one step a reader may still take on a complete model: numbering
+  // its names (NumberNames) without running the writers.
+  Generator& generator() { return generator_; }
   // Every source file read, by the name its locations carry; a name read
   // twice keeps its first origin.
   const std::map<std::string, SourceOrigin>& sources() const {

@@ -6,6 +6,8 @@
 // an editor diagnostic.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -37,6 +39,16 @@ class DiagnosticSink {
  public:
   virtual ~DiagnosticSink() = default;
   virtual void Report(const Diagnostic& diagnostic) = 0;
+  // Not a problem but a fact the model forgets: the name at `position` of
+  // the `del` list located at `list` removed the definition `removed`. A
+  // listener that leads from a name to its definition keeps it; printing
+  // ignores it.
+  virtual void Deleted(const SourceLocation& list, size_t position,
+                       const std::shared_ptr<SourceElement>& removed) {
+    (void)list;
+    (void)position;
+    (void)removed;
+  }
 };
 
 // Prints each record as its line and flushes, so that diagnostics and the

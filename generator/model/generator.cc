@@ -266,9 +266,15 @@ void Generator::EndClass() {
 
 void Generator::DeleteNames(NameList* names) {
   std::unique_ptr<NameList> owned(names);
-  for (const std::string& name : owned->names) {
-    if (scope->erase(name) == 0)
+  for (size_t i = 0; i < owned->names.size(); ++i) {
+    const std::string& name = owned->names[i];
+    const auto found = scope->find(name);
+    if (found == scope->end()) {
       ReportErrorAt("Cannot delete '" + name + "'; not found", owned->location);
+      continue;
+    }
+    diagnostics.Deleted(owned->location, i, found->second);
+    scope->erase(found);
   }
 }
 

@@ -11,34 +11,13 @@ namespace kivg {
 namespace {
 
 void WritePrototypes(const DefinitionWalk& walk, TextSink& sink) {
-  std::string& text = sink.text();
   const std::vector<WalkStep>& steps = walk.steps();
   // The first definition in walk order that binds an internal name decides
   // its prototype; later ones bound to the same C function add nothing.
   for (uint32_t i = 0; i < steps.size(); ++i) {
     if (!DeclaresPrototype(steps[i], i)) continue;
-    const WalkStep& function = steps[i];
-    text += '\n';
-    if (function.isLibrary) text += "KIV_LIB_API ";
-    text += "KivRunResult ";
-    text += function.internalName;
-    text += '\n';
-    if (function.parameterCount == 0) {
-      text += "    (KivEngine *, KivDataEntry **returnValue);\n";
-    } else {
-      text += "    (KivEngine *,\n";
-      for (const WalkParameter& parameter : walk.ParametersOf(function)) {
-        text += "     KivDataEntry *_";
-        text += parameter.name;
-        text += ',';
-        if (parameter.kind == ParameterKind::TupleGroup)
-          text += " /* tuple group */";
-        else if (parameter.kind == ParameterKind::DictionaryGroup)
-          text += " /* dictionary group */";
-        text += '\n';
-      }
-      text += "     KivDataEntry **returnValue);\n";
-    }
+    sink.text() += '\n';
+    AppendPrototype(walk, steps[i], sink.text());
     sink.FlushIfLarge();
   }
 }
@@ -48,18 +27,48 @@ void WritePrototypes(const DefinitionWalk& walk, TextSink& sink) {
 void WriteSymbolMacros(const Generator& generator, TextSink& sink) {
   std::string& text = sink.text();
   const int32_t last = generator.lastNameSymbol.value_or(-1);
-  const std::string prefix =
-      "#define KIV_APP_" + generator.specIdentifier + "_SYM_";
   for (const auto& [name, symbol] : generator.nameSymbols.ByName()) {
     if (symbol > last) continue;
-    text += prefix;
-    text += name;
+    text += "#define ";
+    AppendSymbolMacroName(generator, name, text);
     text += ' ' + std::to_string(symbol) + '\n';
     sink.FlushIfLarge();
   }
 }
 
 }  // namespace
+
+void AppendPrototype(const DefinitionWalk& walk, const WalkStep& function,
+                     std::string& text) {
+  if (function.isLibrary) text += "KIV_LIB_API ";
+  text += "KivRunResult ";
+  text += function.internalName;
+  text += '\n';
+  if (function.parameterCount == 0) {
+    text += "    (KivEngine *, KivDataEntry **returnValue);\n";
+    return;
+  }
+  text += "    (KivEngine *,\n";
+  for (const WalkParameter& parameter : walk.ParametersOf(function)) {
+    text += "     KivDataEntry *_";
+    text += parameter.name;
+    text += ',';
+    if (parameter.kind == ParameterKind::TupleGroup)
+      text += " /* tuple group */";
+    else if (parameter.kind == ParameterKind::DictionaryGroup)
+      text += " /* dictionary group */";
+    text += '\n';
+  }
+  text += "     KivDataEntry **returnValue);\n";
+}
+
+void AppendSymbolMacroName(const Generator& generator, std::string_view name,
+                           std::string& text) {
+  text += "KIV_APP_";
+  text += generator.specIdentifier;
+  text += "_SYM_";
+  text += name;
+}
 
 void WriteHeader(const Generator& generator, std::ostream& out) {
   if (!generator.symbolsAssigned)

@@ -40,13 +40,6 @@ bool IsGroup(ParameterKind kind) {
          kind == ParameterKind::DictionaryGroup;
 }
 
-std::string HexWord(uint32_t value) {
-  static const char kHexDigits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = kHexDigits[value & 0x0F];
-  return text;
-}
-
 void AppendPreambleAndDispatchHead(const Generator& generator,
                                    const std::string& headerFileName,
                                    bool servesOldEngines, std::string& text) {
@@ -174,6 +167,62 @@ class DispatchWriter {
   TextSink& sink_;
 };
 
+// False when the assignment has no entry: a bare name exists only in the
+// oldest encoding. There the engine numbers the entries by position from
+// the first user number, so a bare name that already has a reserved number
+// has no entry either; one would shift every later definition's number.
+bool AppendAssignment(uint8_t version, const WalkStep& assignment,
+                      std::string& bytes) {
+  if (!assignment.hasValue) {
+    if (version >= encoded_spec::kFirstVersionWithHeader ||
+        SymbolTable::ReservedName(assignment.nameSymbol))
+      return false;
+    bytes += static_cast<char>(encoded_spec::kBareName);
+    return true;
+  }
+  bytes += static_cast<char>(encoded_spec::kConstant);
+  if (version >= encoded_spec::kFirstVersionWithHeader)
+    coding::PutFixed32(bytes, static_cast<uint32_t>(assignment.nameSymbol));
+  coding::PutValue(bytes, assignment.value.Coded());
+  return true;
+}
+
+void AppendParameter(const WalkParameter& parameter, std::string& bytes) {
+  const uint32_t symbol = static_cast<uint32_t>(parameter.symbol);
+  if (parameter.hasDefault) {
+    coding::PutFixed32(bytes, symbol | encoded_spec::kParameterDefaultFlag);
+    coding::PutValue(bytes, parameter.defaultValue.Coded());
+  } else if (parameter.kind == ParameterKind::TupleGroup) {
+    coding::PutFixed32(bytes, symbol | encoded_spec::kParameterTupleGroupFlag);
+  } else if (parameter.kind == ParameterKind::DictionaryGroup) {
+    coding::PutFixed32(bytes,
+                       symbol | encoded_spec::kParameterDictionaryGroupFlag);
+  } else {
+    coding::PutFixed32(bytes, symbol);
+  }
+}
+
+void AppendFunction(uint8_t version, const WalkStep& function,
+                    DefinitionWalk::Range<const WalkParameter> parameters,
+                    std::string& bytes) {
+  const size_t count = parameters.size();
+  const bool isLong =
+      count > static_cast<size_t>(encoded_spec::kMaxShortParameterCount);
+  const bool encodesMember =
+      function.IsMember() && version >= encoded_spec::kFirstVersionWithFeatures;
+  bytes += static_cast<char>(isLong ? encoded_spec::kLongParameterCount
+                                    : static_cast<uint8_t>(count));
+  if (version >= encoded_spec::kFirstVersionWithHeader)
+    coding::PutFixed32(
+        bytes, static_cast<uint32_t>(function.nameSymbol) |
+                   (encodesMember ? encoded_spec::kMemberFunctionFlag : 0));
+  if (isLong) coding::PutFixed32(bytes, static_cast<uint32_t>(count));
+  if (encodesMember)
+    coding::PutFixed32(bytes, static_cast<uint32_t>(function.qualifiedSymbol));
+  for (const WalkParameter& parameter : parameters)
+    AppendParameter(parameter, bytes);
+}
+
 // The encoded spec: one C string literal line per entry, every byte escaped,
 // and the count of the bytes the literals hold.
 class EncodedSpecWriter {
@@ -209,28 +258,11 @@ class EncodedSpecWriter {
     std::string bytes;
     for (const WalkStep& step : walk.steps()) {
       bytes.clear();
-      switch (step.kind) {
-        case StepKind::kModuleBegin:
-          if (step.name.empty()) continue;
-          bytes += static_cast<char>(encoded_spec::kModuleBegin);
-          break;
-        case StepKind::kAssignment:
-          if (!AppendAssignment(step, bytes)) continue;
-          break;
-        case StepKind::kFunction:
-          AppendFunction(step, walk.ParametersOf(step), bytes);
-          break;
-        case StepKind::kClassBegin:
-          bytes += static_cast<char>(encoded_spec::kClassBegin);
-          coding::PutFixed32(bytes, static_cast<uint32_t>(step.nameSymbol) |
-                                        encoded_spec::kClassFlag);
-          break;
-        case StepKind::kClassEnd:
-          bytes.assign(reinterpret_cast<const char*>(encoded_spec::kClassEnd),
-                       sizeof encoded_spec::kClassEnd);
-          break;
-        case StepKind::kModuleEnd:
-          continue;
+      if (step.kind == StepKind::kModuleBegin) {
+        if (step.name.empty()) continue;
+        bytes += static_cast<char>(encoded_spec::kModuleBegin);
+      } else if (!AppendDefinitionEntry(walk, version_, step, bytes)) {
+        continue;
       }
       WriteEntry(bytes);
     }
@@ -255,65 +287,6 @@ class EncodedSpecWriter {
     sink_.FlushIfLarge();
   }
 
-  // False when the assignment has no entry: a bare name exists only in the
-  // oldest encoding. There the engine numbers the entries by position from
-  // the first user number, so a bare name that already has a reserved number
-  // has no entry either; one would shift every later definition's number.
-  bool AppendAssignment(const WalkStep& assignment, std::string& bytes) const {
-    if (!assignment.hasValue) {
-      if (version_ >= encoded_spec::kFirstVersionWithHeader ||
-          SymbolTable::ReservedName(assignment.nameSymbol))
-        return false;
-      bytes += static_cast<char>(encoded_spec::kBareName);
-      return true;
-    }
-    bytes += static_cast<char>(encoded_spec::kConstant);
-    if (version_ >= encoded_spec::kFirstVersionWithHeader)
-      coding::PutFixed32(bytes, static_cast<uint32_t>(assignment.nameSymbol));
-    coding::PutValue(bytes, assignment.value.Coded());
-    return true;
-  }
-
-  void AppendFunction(const WalkStep& function,
-                      DefinitionWalk::Range<const WalkParameter> parameters,
-                      std::string& bytes) const {
-    const size_t count = parameters.size();
-    const bool isLong =
-        count > static_cast<size_t>(encoded_spec::kMaxShortParameterCount);
-    const bool encodesMember =
-        function.IsMember() &&
-        version_ >= encoded_spec::kFirstVersionWithFeatures;
-    bytes += static_cast<char>(isLong ? encoded_spec::kLongParameterCount
-                                      : static_cast<uint8_t>(count));
-    if (version_ >= encoded_spec::kFirstVersionWithHeader)
-      coding::PutFixed32(
-          bytes, static_cast<uint32_t>(function.nameSymbol) |
-                     (encodesMember ? encoded_spec::kMemberFunctionFlag : 0));
-    if (isLong) coding::PutFixed32(bytes, static_cast<uint32_t>(count));
-    if (encodesMember)
-      coding::PutFixed32(bytes,
-                         static_cast<uint32_t>(function.qualifiedSymbol));
-    for (const WalkParameter& parameter : parameters)
-      AppendParameter(parameter, bytes);
-  }
-
-  static void AppendParameter(const WalkParameter& parameter,
-                              std::string& bytes) {
-    const uint32_t symbol = static_cast<uint32_t>(parameter.symbol);
-    if (parameter.hasDefault) {
-      coding::PutFixed32(bytes, symbol | encoded_spec::kParameterDefaultFlag);
-      coding::PutValue(bytes, parameter.defaultValue.Coded());
-    } else if (parameter.kind == ParameterKind::TupleGroup) {
-      coding::PutFixed32(bytes,
-                         symbol | encoded_spec::kParameterTupleGroupFlag);
-    } else if (parameter.kind == ParameterKind::DictionaryGroup) {
-      coding::PutFixed32(bytes,
-                         symbol | encoded_spec::kParameterDictionaryGroupFlag);
-    } else {
-      coding::PutFixed32(bytes, symbol);
-    }
-  }
-
   const Generator& generator_;
   const uint8_t version_;
   TextSink& sink_;
@@ -322,6 +295,37 @@ class EncodedSpecWriter {
 };
 
 }  // namespace
+
+bool AppendDefinitionEntry(const DefinitionWalk& walk, uint8_t version,
+                           const WalkStep& step, std::string& bytes) {
+  switch (step.kind) {
+    case StepKind::kAssignment:
+      return AppendAssignment(version, step, bytes);
+    case StepKind::kFunction:
+      AppendFunction(version, step, walk.ParametersOf(step), bytes);
+      return true;
+    case StepKind::kClassBegin:
+      bytes += static_cast<char>(encoded_spec::kClassBegin);
+      coding::PutFixed32(bytes, static_cast<uint32_t>(step.nameSymbol) |
+                                    encoded_spec::kClassFlag);
+      return true;
+    case StepKind::kClassEnd:
+      bytes.append(reinterpret_cast<const char*>(encoded_spec::kClassEnd),
+                   sizeof encoded_spec::kClassEnd);
+      return true;
+    case StepKind::kModuleBegin:
+    case StepKind::kModuleEnd:
+      break;
+  }
+  return false;
+}
+
+std::string HexWord(uint32_t value) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = kHexDigits[value & 0x0F];
+  return text;
+}
 
 void WriteSource(const Generator& generator, std::ostream& out,
                  const std::string& headerFileName) {

@@ -3,6 +3,7 @@
 // KivAppSpec record holding the encoded spec and the check value.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -15,5 +16,16 @@ namespace kivg {
 // names; throws a message text on an internal error.
 void WriteSource(const Generator& generator, std::ostream& out,
                  const std::string& headerFileName);
+
+// The encoded spec's bytes for one definition step (or class end) of the walk
+// in the given app spec encoding, appended to bytes; false when the step has
+// no entry there (a bare name outside the oldest encoding, a module's steps).
+// The writer's own code, for whoever shows an entry elsewhere.
+bool AppendDefinitionEntry(const DefinitionWalk& walk, uint8_t version,
+                           const WalkStep& step, std::string& bytes);
+
+// A 32-bit value as the record writes the check value: exactly eight
+// upper-case hexadecimal digits.
+std::string HexWord(uint32_t value);
 
 }  // namespace kivg
