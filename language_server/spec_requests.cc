@@ -83,7 +83,8 @@ std::string EncodedValue(const kivg::WalkValue& value) {
     }
     case kivg::LiteralType::String:
       shown = "String " + Quoted(value.stringValue()) + " (" +
-              std::to_string(value.stringLength) + " bytes)";
+              std::to_string(value.stringLength) +
+              (value.stringLength == 1 ? " byte)" : " bytes)");
       break;
   }
   std::string bytes;
@@ -225,6 +226,9 @@ class HoverWriter {
   }
 
   std::string NoNumbers() const {
+    if (model_ != nullptr)
+      return "\n\n*Removed later in the spec (by a `del` or a redefinition): "
+             "it has no number.*";
     return "\n\n*Symbol numbers once the spec checks without errors.*";
   }
 
