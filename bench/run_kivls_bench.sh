@@ -3,7 +3,8 @@
 # 1,000 and 100,000 definitions: from a one-character didChange in the
 # middle of the spec to the publishDiagnostics of that version, against a
 # whole kivg run on the same spec; and kivls's resident memory while the
-# 1,000-definition spec is edited 10,000 times. Prints Markdown tables.
+# 1,000-definition spec is edited 10,000 times; and hover and definition
+# answered from one check of each spec. Prints Markdown tables.
 #   bench/run_kivls_bench.sh BUILD_DIR
 # BUILD_DIR is a build configured with -DKIV_BENCH=ON in which kivg, kivls,
 # kiv_synthetic_spec and kiv_run_measured have been built, and whose tests'
@@ -77,3 +78,29 @@ node -e '
   console.log("| Resident memory | " +
     r.memory.map((m) => (m[1] / 1024).toFixed(1) + " MB").join(" | ") + " |");
 ' "$result"
+
+echo
+echo "## kivls: hover and definition after one check"
+echo
+echo "The document is opened and checked once; then, through vscode-jsonrpc,"
+echo "hovers on function names and definitions spread over the whole main spec,"
+echo "each answered from that one check. The first request of all numbers the"
+echo "check's model (as kivg does before it writes) and indexes it; every later"
+echo "one reuses both. Definition on an import's module name leads to the"
+echo "module's file; on a function's name it looks for a definition replaced,"
+echo "which the synthetic spec has none of."
+echo
+echo "| Definitions | Lines | Requests | First hover | Hover median | Hover worst | Definition (import) median | Definition (function) median | Worst of all definitions |"
+echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+for n in 1000 100000; do
+  result=$(node "$here/kivls_requests_bench.js" "$bin/kivls" "$work/spec_$n" 200)
+  node -e '
+    const r = JSON.parse(process.argv[1]);
+    const f = (x) => x.toFixed(2) + " ms";
+    const worst = Math.max(r.definition.firstMs, r.definition.worstMs,
+                           r.noDefinition.firstMs, r.noDefinition.worstMs);
+    console.log(`| ${process.argv[2]} | ${r.lines} | 200 | ${f(r.hover.firstMs)} | ` +
+      `${f(r.hover.medianMs)} | ${f(r.hover.worstMs)} | ${f(r.definition.medianMs)} | ` +
+      `${f(r.noDefinition.medianMs)} | ${f(worst)} |`);
+  ' "$result" "$n"
+done

@@ -1,16 +1,15 @@
 #include "language_server/spec_index.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace kivls {
 
 namespace {
 
-template <typename T>
-auto Key(const T& entry) {
-  return std::make_tuple(entry.file, entry.line, entry.column);
-}
+// Columns beyond this share one place; the file and the element then tell
+// the definitions apart.
+constexpr uint64_t kColumnBits = 24;
+constexpr int64_t kLastColumn = (int64_t{1} << kColumnBits) - 1;
 
 }  // namespace
 
@@ -31,23 +30,31 @@ SpecIndex::SpecIndex(SpecCheck& check)
         !step.element->location.HasFileName())
       continue;
     const kivg::SourceLocation& location = step.element->location;
-    definitions_.push_back(
-        {&location.fileName.str(), location.line, location.column, i});
+    definitions_.push_back({PlaceOf(location), &location.fileName.str(), i});
   }
   std::sort(definitions_.begin(), definitions_.end(),
-            [](const Entry& a, const Entry& b) { return Key(a) < Key(b); });
+            [](const Entry& a, const Entry& b) { return a.place < b.place; });
+}
+
+uint64_t SpecIndex::PlaceOf(const kivg::SourceLocation& location) {
+  return (static_cast<uint64_t>(location.line) << kColumnBits) |
+         static_cast<uint64_t>(std::min(location.column, kLastColumn));
 }
 
 const kivg::WalkStep* SpecIndex::DefinitionAt(
     const kivg::SourceLocation& location) const {
   if (model_ == nullptr || !location.HasFileName()) return nullptr;
-  const Entry wanted{&location.fileName.str(), location.line, location.column,
-                     0};
-  const auto found = std::lower_bound(
-      definitions_.begin(), definitions_.end(), wanted,
-      [](const Entry& a, const Entry& b) { return Key(a) < Key(b); });
-  if (found == definitions_.end() || Key(*found) != Key(wanted)) return nullptr;
-  return &model_->walk.steps()[found->step];
+  const uint64_t place = PlaceOf(location);
+  const std::string* file = &location.fileName.str();
+  auto found = std::lower_bound(
+      definitions_.begin(), definitions_.end(), place,
+      [](const Entry& entry, uint64_t wanted) { return entry.place < wanted; });
+  for (; found != definitions_.end() && found->place == place; ++found) {
+    const kivg::WalkStep& step = model_->walk.steps()[found->step];
+    if (found->file == file && SameLocation(step.element->location, location))
+      return &step;
+  }
+  return nullptr;
 }
 
 const SpecCheck::Deletion* SpecIndex::DeletionAt(

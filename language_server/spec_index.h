@@ -45,12 +45,14 @@ class SpecIndex {
       const kivg::SourceLocation& location) const;
 
  private:
+  // Sorted by place, the line and column packed into one word, so that the
+  // sort of a large spec's definitions compares words, not tuples.
   struct Entry {
+    uint64_t place;
     const std::string* file;
-    int64_t line;
-    int64_t column;
     uint32_t step;
   };
+  static uint64_t PlaceOf(const kivg::SourceLocation& location);
 
   SpecCheck& check_;
   const kivg::Generator* model_;
