@@ -10,7 +10,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { Server, workspace, fileUri, KIVG } = require('./harness');
+const { Server, workspace, fileUri, protocol, KIVG } = require('./harness');
 
 // The search path of every test: the workspace folder, then its inc/.
 const INCLUDE_PATH = ['', 'inc'];
@@ -451,7 +451,20 @@ test('completion in each context', async () => {
 
 test('semantic tokens colour names by what they are', async () => {
   const root = workspace({ 'geometry.kivs': GEOMETRY });
-  const server = await started(root);
+  const server = new Server({ cwd: root });
+  const { capabilities } = await server.initialize({
+    rootUri: fileUri(root), initializationOptions: { includePath: INCLUDE_PATH },
+  });
+  const legend = capabilities.semanticTokensProvider.legend.tokenTypes;
+  // A type the protocol does not know is one the VS Code extension
+  // declares, so that themes colour it as its super type.
+  const manifest = JSON.parse(fs.readFileSync(
+    path.join(process.env.KIV_SOURCE_DIR, 'editor/vscode/package.json'), 'utf8'));
+  const standard = Object.values(protocol.SemanticTokenTypes);
+  assert.deepStrictEqual(legend.filter((type) => !standard.includes(type)),
+    manifest.contributes.semanticTokenTypes.map((type) => type.id));
+  for (const type of manifest.contributes.semanticTokenTypes)
+    assert.ok(standard.includes(type.superType), type.id);
   const uri = fileUri(path.join(root, 'main.kivs'));
   const text = [
     '+class',
@@ -466,8 +479,7 @@ test('semantic tokens colour names by what they are', async () => {
   ].join('\n');
   await server.check(uri, text);
   const initialized = await server.connection.sendRequest('textDocument/semanticTokens/full', { textDocument: { uri } });
-  const legend = ['function', 'parameter', 'variable', 'class', 'namespace', 'cFunction'];
-  const modifiers = ['declaration', 'readonly'];
+  const modifiers = capabilities.semanticTokensProvider.legend.tokenModifiers;
   const lines = text.split('\n');
   const decoded = [];
   let line = 0;
