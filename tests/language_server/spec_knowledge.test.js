@@ -502,3 +502,56 @@ test('semantic tokens colour names by what they are', async () => {
   ]);
   assert.strictEqual(await server.stop(), 0);
 });
+
+test('every request at every position of broken documents is answered',
+  async () => {
+    const root = workspace({ 'geometry.kivs': GEOMETRY });
+    const server = await started(root);
+    const uri = fileUri(path.join(root, 'broken.kivs'));
+    let nested = '+class\n';
+    for (let depth = 0; depth < 150; ++depth)
+      nested += ' '.repeat(depth) + `class C${depth}:\n`;
+    nested += ' '.repeat(150) + 'x = 1\n' + ' '.repeat(150) + 'del x\n';
+    const documents = [
+      'x = "unterminated\ny = \'\\x4\'\n',
+      'def f(a, b = 1, *c) = \ndef g(\ndef (a) = G\n',
+      'class A:\n  class B:\n    def m(\n  x\n',
+      '\tdel\n+\n-\nimport\ninclude\nimport geometry as\ndel ,\n',
+      'x = 1\r\ny\u00e9 = 2\r\nz = \u{1F600}\r\n',
+      'def f(a, \\\n  b) = F \\\n',
+      '\u0000\u0001\u00ff include "geometry" ) = ( ** *\n',
+      nested,
+    ];
+    let version = 1;
+    await server.check(uri, '');
+    for (const text of documents) {
+      const next = ++version;
+      const published = server.next(uri, (p) => p.version === next);
+      await server.change(uri, next, [{ text }]);
+      await published;
+      const lines = text.split(/\r?\n/);
+      for (let line = 0; line < lines.length; ++line) {
+        for (let character = 0; character <= lines[line].length; ++character) {
+          const position = { line, character };
+          for (const method of ['textDocument/hover', 'textDocument/definition',
+                                'textDocument/completion'])
+            await request(server, method, uri, { position });
+        }
+      }
+      for (const method of ['textDocument/documentSymbol', 'textDocument/documentLink',
+                            'textDocument/semanticTokens/full', 'textDocument/codeLens'])
+        await request(server, method, uri);
+      await server.connection.sendRequest('workspace/symbol', { query: 'C' });
+    }
+    // The nested classes' outline stops deepening, and the del in the
+    // innermost class still leads to what it removes.
+    const outline = await request(server, 'textDocument/documentSymbol', uri);
+    let depth = 0;
+    for (let level = outline; level.length > 0; level = level[level.length - 1].children || [])
+      ++depth;
+    assert.ok(depth > 1 && depth <= 66, `outline depth ${depth}`);
+    assert.deepStrictEqual(await request(server, 'textDocument/definition', uri,
+      { position: { line: 152, character: 154 } }),
+      { uri, range: { start: { line: 151, character: 150 }, end: { line: 151, character: 151 } } });
+    assert.strictEqual(await server.stop(), 0);
+  });
