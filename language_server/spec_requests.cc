@@ -424,6 +424,19 @@ class HoverWriter {
   const kivg::Generator* model_;
 };
 
+// The statement at an editor position and the token there; false when no
+// token is.
+bool TokenAtPosition(const RequestContext& context,
+                     const RequestDocument& document, const Position& at,
+                     ScannedStatement* statement, size_t* token) {
+  const size_t offset = document.text->OffsetOf(at, context.encoding);
+  *statement = StatementAt(document.text->text(), offset);
+  const int found = statement->TokenAt(offset);
+  if (found < 0) return false;
+  *token = static_cast<size_t>(found);
+  return true;
+}
+
 Range RangeOf(const RequestDocument& document, const ScannedToken& token,
               PositionEncoding encoding) {
   return {document.text->PositionOf(token.begin, encoding),
@@ -484,13 +497,12 @@ std::string TargetOf(const RequestContext& context,
 
 json Hover(const RequestContext& context, const RequestDocument& document,
            const Position& at) {
-  const size_t offset = document.text->OffsetOf(at, context.encoding);
-  const ScannedStatement statement = StatementAt(document.text->text(), offset);
-  const int token = statement.TokenAt(offset);
-  if (token < 0) return nullptr;
+  ScannedStatement statement;
+  size_t token;
+  if (!TokenAtPosition(context, document, at, &statement, &token))
+    return nullptr;
   const std::string text =
-      HoverWriter(context, document, statement, static_cast<size_t>(token))
-          .Write();
+      HoverWriter(context, document, statement, token).Write();
   if (text.empty()) return nullptr;
   return json{{"contents", {{"kind", "markdown"}, {"value", text}}},
               {"range", RangeJson(RangeOf(document, statement.tokens[token],
@@ -521,11 +533,10 @@ json CodeLenses(const RequestDocument& document) {
 
 json Definition(const RequestContext& context, const RequestDocument& document,
                 const Position& at) {
-  const size_t offset = document.text->OffsetOf(at, context.encoding);
-  const ScannedStatement statement = StatementAt(document.text->text(), offset);
-  const int found = statement.TokenAt(offset);
-  if (found < 0) return nullptr;
-  const size_t token = static_cast<size_t>(found);
+  ScannedStatement statement;
+  size_t token;
+  if (!TokenAtPosition(context, document, at, &statement, &token))
+    return nullptr;
   const auto fileAt = [&](const std::string& path) -> json {
     if (path.empty()) return nullptr;
     return json{{"uri", context.lookup(path).uri},
