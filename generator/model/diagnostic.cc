@@ -13,6 +13,9 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   return line;
 }
 
+void DiagnosticSink::Deleted(const SourceLocation&, size_t,
+                             const std::shared_ptr<SourceElement>&) {}
+
 void DiagnosticPrinter::Report(const Diagnostic& diagnostic) {
   stream_ << FormatDiagnostic(diagnostic);
   stream_.flush();

@@ -44,11 +44,7 @@ class DiagnosticSink {
   // listener that leads from a name to its definition keeps it; printing
   // ignores it.
   virtual void Deleted(const SourceLocation& list, size_t position,
-                       const std::shared_ptr<SourceElement>& removed) {
-    (void)list;
-    (void)position;
-    (void)removed;
-  }
+                       const std::shared_ptr<SourceElement>& removed);
 };
 
 // Prints each record as its line and flushes, so that diagnostics and the

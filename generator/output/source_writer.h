@@ -19,8 +19,9 @@ void WriteSource(const Generator& generator, std::ostream& out,
 
 // The encoded spec's bytes for one definition step (or class end) of the walk
 // in the given app spec encoding, appended to bytes; false when the step has
-// no entry there (a bare name outside the oldest encoding, a module's steps).
-// The writer's own code, for whoever shows an entry elsewhere.
+// no entry there: a bare name in the newer encodings, or one with a reserved
+// number in the oldest, and a module's steps (the writer marks a module's
+// start itself). The writer's own code, for whoever shows an entry elsewhere.
 bool AppendDefinitionEntry(const DefinitionWalk& walk, uint8_t version,
                            const WalkStep& step, std::string& bytes);
 
